@@ -1,0 +1,154 @@
+#!/bin/bash
+# Builds the mail benchmark (release, g++) when needed and runs it beside its anchors in the same
+# run: the conversions beside iconv; then, with Dovecot and an aiosmtpd sink started on loopback
+# (as root, like the tests), fetching 500 Japanese messages of 20 KB with GetMail beside curl over
+# one connection and Python's poplib with email decoding to Shift-JIS, and sending 200 with
+# SendMail beside curl sending pre-encoded files over one connection. Prints times and ratios.
+#   bench/mail/run.sh [build-folder]
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build-bench-mail}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc \
+    -DCMAKE_CXX_COMPILER=g++ -DNORV_BENCH=ON -DNORV_TESTS=OFF -DNORV_GUI=OFF >/dev/null
+fi
+ninja -C "$build" mail_bench >/dev/null
+bench=$build/bench/mail/mail_bench
+py=/usr/bin/python3
+dir=$(mktemp -d)
+chmod 755 "$dir"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+echo "== conversions, 10 MB of Japanese text (lines converted one by one) =="
+NORV_ACP=932 "$bench" --benchmark_filter='SjisToJis|JisToSjis' --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$dir/conv.json" \
+  --benchmark_out_format=json >/dev/null
+$py - "$dir/conv.json" <<'PY'
+import json, sys
+rows = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        conv, who = b["run_name"].rsplit("_", 1)
+        rows.setdefault(conv, {})[who] = b["bytes_per_second"] / 1e6
+print(f"{'conversion':<12}{'norv MB/s':>11}{'iconv MB/s':>12}{'ratio':>8}")
+for conv, r in rows.items():
+    print(f"{conv:<12}{r['Norv']:>11.0f}{r['Iconv']:>12.0f}{r['Norv'] / r['Iconv']:>7.2f}x")
+PY
+
+if [ "$(id -u)" != 0 ] || [ ! -x /usr/sbin/dovecot ]; then
+  echo "(the network benchmarks need root and dovecot-pop3d)"; exit 0
+fi
+pop=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+smtp=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+maildir=$dir/mail/taro/Maildir
+mkdir -p "$maildir"/{new,cur,tmp} "$dir/run" "$dir/state"
+echo "taro:{PLAIN}secret::::::" > "$dir/passwd"
+cat > "$dir/dovecot.conf" <<CONF
+protocols = pop3
+listen = 127.0.0.1
+base_dir = $dir/run
+state_dir = $dir/state
+log_path = $dir/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_failure_delay = 0
+default_internal_user = dovecot
+default_login_user = dovenull
+mail_location = maildir:$dir/mail/%u/Maildir
+passdb {
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%u $dir/passwd
+}
+userdb {
+  driver = static
+  args = uid=nobody gid=nogroup home=$dir/mail/%u
+}
+service pop3-login {
+  chroot =
+  inet_listener pop3 {
+    port = $pop
+  }
+}
+service anvil {
+  chroot =
+}
+CONF
+# 500 Japanese messages of about 20 KB, encoded as Japanese mail programs send them.
+$py - "$maildir/new" <<'PY'
+import email.message, email.policy, sys
+text = ("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。\n"
+        "東京都千代田区丸の内1丁目、2026年12月7日（月）午後3時30分に会議を開催します。\n")
+body = text * (20000 // len(text.encode("iso-2022-jp")))
+for i in range(500):
+    m = email.message.EmailMessage(policy=email.policy.SMTP)
+    m["From"] = "山田太郎 <taro@localhost>"
+    m["To"] = "taro@localhost"
+    m["Subject"] = "会議の件 %d" % i
+    m.set_content(body, charset="iso-2022-jp", cte="7bit")
+    with open("%s/%010d.bench" % (sys.argv[1], i), "wb") as f:
+        f.write(m.as_bytes())
+PY
+chown -R nobody:nogroup "$dir/mail"
+/usr/sbin/dovecot -F -c "$dir/dovecot.conf" & pids+=($!)
+mkdir -p "$dir/sink"/{new,cur,tmp}
+$py "$root/tests/mail/smtp_sink.py" "$smtp" "$dir/sink" "$dir/envelopes.log" 127.0.0.1 >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do
+  $py -c "import socket; socket.create_connection(('127.0.0.1',$pop)).close(); socket.create_connection(('127.0.0.1',$smtp)).close()" 2>/dev/null && break
+  sleep 0.1
+done
+
+cat > "$dir/pop_fetch.py" <<'PY'
+import email, email.policy, poplib, sys
+p = poplib.POP3("127.0.0.1", int(sys.argv[1]))
+p.user("taro"); p.pass_("secret")
+for n in range(1, len(p.list()[1]) + 1):
+    m = email.message_from_bytes(b"\r\n".join(p.retr(n)[1]), policy=email.policy.default)
+    out = (str(m["From"]) + str(m["Subject"]) + m.get_content()).encode("cp932", "replace")
+p.quit()
+PY
+# One pre-encoded message for curl, and the chained command that sends it 200 times over one
+# connection.
+$py - "$dir/message.eml" <<'PY'
+import email.message, email.policy, sys
+m = email.message.EmailMessage(policy=email.policy.SMTP)
+m["From"] = "taro@localhost"; m["To"] = "taro@localhost"; m["Subject"] = "ベンチマークの件名"
+line = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。\n"
+m.set_content(line * (20000 // len(line.encode("iso-2022-jp"))), charset="iso-2022-jp", cte="7bit")
+open(sys.argv[1], "wb").write(m.as_bytes())
+PY
+curlsend=(curl -s)
+for i in $(seq 200); do
+  [ "$i" -gt 1 ] && curlsend+=(--next)
+  curlsend+=("smtp://127.0.0.1:$smtp" --mail-from taro@localhost --mail-rcpt taro@localhost -T "$dir/message.eml")
+done
+
+export NORV_ACP=932 NORV_BENCH_DIR=$dir NORV_BENCH_POP=127.0.0.1:$pop NORV_BENCH_SMTP=127.0.0.1:$smtp
+median() { # median wall time in seconds of three runs of a command
+  $py - "$@" <<'PY'
+import subprocess, sys, time
+ts = []
+for _ in range(3):
+    t = time.perf_counter()
+    subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+    ts.append(time.perf_counter() - t)
+print("%.3f" % sorted(ts)[1])
+PY
+}
+echo "== fetching 500 messages of 20 KB over POP3 (one connection) =="
+norv=$(median "$bench" --benchmark_filter='^FetchAll_Norv')
+curl=$(median curl -s "pop3://taro:secret@127.0.0.1:$pop/[1-500]" -o /dev/null)
+python=$(median $py "$dir/pop_fetch.py" "$pop")
+$py -c "
+n, c, p = $norv, $curl, $python
+print(f'GetMail {n:.3f} s   curl {c:.3f} s ({n / c:.2f}x, target 1.3x at most)   poplib+email {p:.3f} s ({p / n:.1f}x faster, target 3x)')"
+echo "== sending 200 messages of 20 KB over SMTP =="
+norv=$(median "$bench" --benchmark_filter='^Send_Norv')
+curl=$(median "${curlsend[@]}")
+$py -c "
+n, c = $norv, $curl
+print(f'SendMail {n:.3f} s (a connection each, as designed)   curl {c:.3f} s (one connection) ({n / c:.2f}x, target 1.3x at most)')"
