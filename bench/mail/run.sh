@@ -3,7 +3,8 @@
 # run: the conversions beside iconv; then, with Dovecot and an aiosmtpd sink started on loopback
 # (as root, like the tests), fetching 500 Japanese messages of 20 KB with GetMail beside curl over
 # one connection and Python's poplib with email decoding to Shift-JIS, and sending 200 with
-# SendMail beside curl sending pre-encoded files over one connection. Prints times and ratios.
+# SendMail beside curl sending pre-encoded files over one connection; then the same over POP3S
+# and over submission with STARTTLS and AUTH. Prints times and ratios.
 #   bench/mail/run.sh [build-folder]
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -45,6 +46,16 @@ if [ "$(id -u)" != 0 ] || [ ! -x /usr/sbin/dovecot ]; then
 fi
 pop=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 smtp=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+pop3s=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+sub=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+smtps=$($py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+# A test authority and a certificate for localhost.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$dir/ca.key" -out "$dir/ca.pem" -days 2 -subj "/CN=Bench CA" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -keyout "$dir/server.key" -out "$dir/server.csr" -subj "/CN=localhost" 2>/dev/null
+echo "subjectAltName=DNS:localhost,IP:127.0.0.1" > "$dir/san"
+openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
+  -out "$dir/server.pem" -days 2 -extfile "$dir/san" 2>/dev/null
+chmod 644 "$dir/server.key"
 maildir=$dir/mail/taro/Maildir
 mkdir -p "$maildir"/{new,cur,tmp} "$dir/run" "$dir/state"
 echo "taro:{PLAIN}secret::::::" > "$dir/passwd"
@@ -54,7 +65,9 @@ listen = 127.0.0.1
 base_dir = $dir/run
 state_dir = $dir/state
 log_path = $dir/dovecot.log
-ssl = no
+ssl = yes
+ssl_cert = <$dir/server.pem
+ssl_key = <$dir/server.key
 disable_plaintext_auth = no
 auth_failure_delay = 0
 default_internal_user = dovecot
@@ -72,6 +85,10 @@ service pop3-login {
   chroot =
   inet_listener pop3 {
     port = $pop
+  }
+  inet_listener pop3s {
+    port = $pop3s
+    ssl = yes
   }
 }
 service anvil {
@@ -96,9 +113,10 @@ PY
 chown -R nobody:nogroup "$dir/mail"
 /usr/sbin/dovecot -F -c "$dir/dovecot.conf" & pids+=($!)
 mkdir -p "$dir/sink"/{new,cur,tmp}
-$py "$root/tests/mail/smtp_sink.py" "$smtp" "$dir/sink" "$dir/envelopes.log" 127.0.0.1 >/dev/null 2>&1 & pids+=($!)
+$py "$root/tests/mail/smtp_sink.py" "$smtp" "$dir/sink" "$dir/envelopes.log" 127.0.0.1 \
+  --tls "$dir/server.pem" "$dir/server.key" "$sub" "$smtps" >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do
-  $py -c "import socket; socket.create_connection(('127.0.0.1',$pop)).close(); socket.create_connection(('127.0.0.1',$smtp)).close()" 2>/dev/null && break
+  $py -c "import socket; [socket.create_connection(('127.0.0.1',p)).close() for p in ($pop,$smtp,$pop3s,$sub)]" 2>/dev/null && break
   sleep 0.1
 done
 
@@ -152,3 +170,26 @@ curl=$(median "${curlsend[@]}")
 $py -c "
 n, c = $norv, $curl
 print(f'SendMail {n:.3f} s (a connection each, as designed)   curl {c:.3f} s (one connection) ({n / c:.2f}x, target 1.3x at most)')"
+
+echo "== over TLS: fetching the 500 over POP3S, sending 200 over submission with STARTTLS and AUTH =="
+curlsend=(curl -s --ssl-reqd --cacert "$dir/ca.pem" --user taro:secret)
+for i in $(seq 200); do
+  [ "$i" -gt 1 ] && curlsend+=(--next --ssl-reqd --cacert "$dir/ca.pem" --user taro:secret)
+  curlsend+=("smtp://localhost:$sub" --mail-from taro@localhost --mail-rcpt taro@localhost -T "$dir/message.eml")
+done
+export NORV_BENCH_POP=localhost:$pop3s NORV_BENCH_SMTP=localhost:$sub
+export NORV_BENCH_KEYS="POPSecurity=2
+SMTPSecurity=1
+SMTPAuth=1
+CAFile=$dir/ca.pem
+"
+norv=$(median "$bench" --benchmark_filter='^FetchAll_Norv')
+curl=$(median curl -s --cacert "$dir/ca.pem" "pop3s://taro:secret@localhost:$pop3s/[1-500]" -o /dev/null)
+$py -c "
+n, c = $norv, $curl
+print(f'GetMail over POP3S {n:.3f} s   curl {c:.3f} s ({n / c:.2f}x, target 1.3x at most)')"
+norv=$(median "$bench" --benchmark_filter='^Send_Norv')
+curl=$(median "${curlsend[@]}")
+$py -c "
+n, c = $norv, $curl
+print(f'SendMail with STARTTLS {n:.3f} s (a connection each, as designed)   curl {c:.3f} s (one connection) ({n / c:.2f}x, target 1.3x at most)')"
