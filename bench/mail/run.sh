@@ -20,10 +20,18 @@ dir=$(mktemp -d)
 chmod 755 "$dir"
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   rm -rf "$dir"
 }
 trap cleanup EXIT
+# No step waits for ever: a server that went away fails the step within these limits.
+step_limit=300
+export NORVINET_TIMEOUT=20
 
 echo "== conversions, 10 MB of Japanese text (lines converted one by one) =="
 NORV_ACP=932 "$bench" --benchmark_filter='SjisToJis|JisToSjis' --benchmark_repetitions=3 \
@@ -83,6 +91,8 @@ userdb {
 }
 service pop3-login {
   chroot =
+  # One log-in process for every connection (its TLS sessions resume), as a busy server runs.
+  service_count = 0
   inet_listener pop3 {
     port = $pop
   }
@@ -114,11 +124,47 @@ chown -R nobody:nogroup "$dir/mail"
 /usr/sbin/dovecot -F -c "$dir/dovecot.conf" & pids+=($!)
 mkdir -p "$dir/sink"/{new,cur,tmp}
 $py "$root/tests/mail/smtp_sink.py" "$smtp" "$dir/sink" "$dir/envelopes.log" 127.0.0.1 \
-  --tls "$dir/server.pem" "$dir/server.key" "$sub" "$smtps" "$dir/auth.log" >/dev/null 2>&1 & pids+=($!)
+  --tls "$dir/server.pem" "$dir/server.key" "$sub" "$smtps" "$dir/auth.log" >"$dir/sink.log" 2>&1 & pids+=($!)
+# Ready means greeting: each server answers a new connection with its first line within the
+# time (a port that accepts but never speaks counts as down).
+cat > "$dir/greets.py" <<'PY'
+import socket, ssl, sys
+def greeting(port, tls):
+    s = socket.create_connection(("127.0.0.1", port), timeout=2)
+    s.settimeout(2)
+    if tls:
+        s = ssl.create_default_context(cafile=sys.argv[1]).wrap_socket(s, server_hostname="localhost")
+    line = s.recv(512)
+    s.close()
+    return line
+for spec in sys.argv[2:]:
+    port, want, tls = spec.split(":")
+    if not greeting(int(port), tls == "tls").startswith(want.encode()):
+        sys.exit(1)
+PY
+servers_up() {
+  for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null || return 1; done
+  timeout 10 $py "$dir/greets.py" "$dir/ca.pem" "$pop:+OK:plain" "$smtp:220:plain" \
+    "$pop3s:+OK:tls" "$sub:220:plain" 2>/dev/null
+}
+ready=0
 for _ in $(seq 100); do
-  $py -c "import socket; [socket.create_connection(('127.0.0.1',p)).close() for p in ($pop,$smtp,$pop3s,$sub)]" 2>/dev/null && break
+  if servers_up; then ready=1; break; fi
   sleep 0.1
 done
+if [ "$ready" != 1 ]; then
+  echo "the servers did not start (dovecot.log, sink.log below)" >&2
+  tail -5 "$dir/dovecot.log" "$dir/sink.log" >&2 2>/dev/null || true
+  exit 1
+fi
+# Before each timed step: the servers are still there, else the step is not run.
+check_servers() {
+  if ! servers_up; then
+    echo "a server has gone before: $1 (dovecot.log, sink.log below)" >&2
+    tail -5 "$dir/dovecot.log" "$dir/sink.log" >&2 2>/dev/null || true
+    exit 1
+  fi
+}
 
 cat > "$dir/pop_fetch.py" <<'PY'
 import email, email.policy, poplib, sys
@@ -139,32 +185,41 @@ line = "吾輩は猫である。名前はまだ無い。どこで生れたかと
 m.set_content(line * (20000 // len(line.encode("iso-2022-jp"))), charset="iso-2022-jp", cte="7bit")
 open(sys.argv[1], "wb").write(m.as_bytes())
 PY
-curlsend=(curl -s)
+curlcmd=(curl -s --connect-timeout 5 --max-time "$step_limit")
+curlsend=("${curlcmd[@]}")
 for i in $(seq 200); do
-  [ "$i" -gt 1 ] && curlsend+=(--next)
+  [ "$i" -gt 1 ] && curlsend+=(--next --connect-timeout 5 --max-time "$step_limit")
   curlsend+=("smtp://127.0.0.1:$smtp" --mail-from taro@localhost --mail-rcpt taro@localhost -T "$dir/message.eml")
 done
 
 export NORV_ACP=932 NORV_BENCH_DIR=$dir NORV_BENCH_POP=127.0.0.1:$pop NORV_BENCH_SMTP=127.0.0.1:$smtp
-median() { # median wall time in seconds of three runs of a command
-  $py - "$@" <<'PY'
+median() { # median wall time in seconds of three runs of a command, each within the limit
+  $py - "$step_limit" "$@" <<'PY'
 import subprocess, sys, time
 ts = []
 for _ in range(3):
     t = time.perf_counter()
-    subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+    try:
+        subprocess.run(sys.argv[2:], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=float(sys.argv[1]))
+    except subprocess.TimeoutExpired:
+        sys.exit("%s: no answer within %s s" % (sys.argv[2], sys.argv[1]))
+    except subprocess.CalledProcessError as e:
+        sys.exit("%s: failed (exit %d)" % (sys.argv[2], e.returncode))
     ts.append(time.perf_counter() - t)
 print("%.3f" % sorted(ts)[1])
 PY
 }
 echo "== fetching 500 messages of 20 KB over POP3 (one connection) =="
+check_servers "fetching over POP3"
 norv=$(median "$bench" --benchmark_filter='^FetchAll_Norv')
-curl=$(median curl -s "pop3://taro:secret@127.0.0.1:$pop/[1-500]" -o /dev/null)
+curl=$(median "${curlcmd[@]}" "pop3://taro:secret@127.0.0.1:$pop/[1-500]" -o /dev/null)
 python=$(median $py "$dir/pop_fetch.py" "$pop")
 $py -c "
 n, c, p = $norv, $curl, $python
 print(f'GetMail {n:.3f} s   curl {c:.3f} s ({n / c:.2f}x, target 1.3x at most)   poplib+email {p:.3f} s ({p / n:.1f}x faster, target 3x)')"
 echo "== sending 200 messages of 20 KB over SMTP =="
+check_servers "sending over SMTP"
 norv=$(median "$bench" --benchmark_filter='^Send_Norv')
 curl=$(median "${curlsend[@]}")
 $py -c "
@@ -172,9 +227,10 @@ n, c = $norv, $curl
 print(f'SendMail {n:.3f} s (a connection each, as designed)   curl {c:.3f} s (one connection) ({n / c:.2f}x, target 1.3x at most)')"
 
 echo "== over TLS: fetching the 500 over POP3S, sending 200 over submission with STARTTLS and AUTH =="
-curlsend=(curl -s --ssl-reqd --cacert "$dir/ca.pem" --user taro:secret)
+check_servers "the TLS steps"
+curlsend=("${curlcmd[@]}" --ssl-reqd --cacert "$dir/ca.pem" --user taro:secret)
 for i in $(seq 200); do
-  [ "$i" -gt 1 ] && curlsend+=(--next --ssl-reqd --cacert "$dir/ca.pem" --user taro:secret)
+  [ "$i" -gt 1 ] && curlsend+=(--next --connect-timeout 5 --max-time "$step_limit" --ssl-reqd --cacert "$dir/ca.pem" --user taro:secret)
   curlsend+=("smtp://localhost:$sub" --mail-from taro@localhost --mail-rcpt taro@localhost -T "$dir/message.eml")
 done
 export NORV_BENCH_POP=localhost:$pop3s NORV_BENCH_SMTP=localhost:$sub
@@ -184,10 +240,11 @@ SMTPAuth=1
 CAFile=$dir/ca.pem
 "
 norv=$(median "$bench" --benchmark_filter='^FetchAll_Norv')
-curl=$(median curl -s --cacert "$dir/ca.pem" "pop3s://taro:secret@localhost:$pop3s/[1-500]" -o /dev/null)
+curl=$(median "${curlcmd[@]}" --cacert "$dir/ca.pem" "pop3s://taro:secret@localhost:$pop3s/[1-500]" -o /dev/null)
 $py -c "
 n, c = $norv, $curl
 print(f'GetMail over POP3S {n:.3f} s   curl {c:.3f} s ({n / c:.2f}x, target 1.3x at most)')"
+check_servers "sending over submission"
 norv=$(median "$bench" --benchmark_filter='^Send_Norv')
 curl=$(median "${curlsend[@]}")
 $py -c "
